@@ -1,0 +1,18 @@
+#include "launchmode.h"
+
+LaunchMode launchModeFor(const QByteArrayList &arguments,
+                         const QString &sourceDirectory,
+                         const QString &parentDirectory)
+{
+    const bool update = arguments.contains(QByteArrayLiteral("update"));
+    const bool check = arguments.contains(QByteArrayLiteral("check-updates"));
+    const bool inside = parentDirectory.indexOf(sourceDirectory, 0, Qt::CaseSensitive) != -1;
+
+    if (check)
+        return LaunchMode::Check;
+    if (inside)
+        return LaunchMode::Copy;
+    if (update)
+        return LaunchMode::Upgrade;
+    return LaunchMode::None;
+}
