@@ -27,10 +27,16 @@ void fail(const char *expression, const char *file, int line, const std::string 
 
 } // namespace
 
-std::wstring besideThisProgram(const std::wstring &fileName)
+std::wstring thisProgram()
 {
     std::wstring path(32768, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+std::wstring besideThisProgram(const std::wstring &fileName)
+{
+    const std::wstring path = thisProgram();
     return path.substr(0, path.find_last_of(L'\\') + 1) + fileName;
 }
 

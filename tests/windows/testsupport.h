@@ -8,6 +8,9 @@
 
 namespace TestSupport {
 
+// Full path of the running test program.
+std::wstring thisProgram();
+
 // Full path of fileName in the directory of the running test program.
 std::wstring besideThisProgram(const std::wstring &fileName);
 
