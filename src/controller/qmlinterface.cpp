@@ -140,29 +140,14 @@ void QMLInterface::setLogs(const QString &p_logs)
 
 void QMLInterface::onReadyReadStandardOutput()
 {
-    const QString chunk = m_standardOutputDecoder.decode(m_process->readAllStandardOutput());
-    // An incomplete character decodes to nothing yet; an empty chunk would clear the log.
-    if (chunk.isEmpty())
-        return;
-    QTextStream &stream = standardOutputStream();
-    stream << chunk;
-    stream.flush();
-    qDebug() << chunk;
-    setUpdateState(Started);
-    setLogs(chunk);
+    forwardChunk(m_standardOutputDecoder.decode(m_process->readAllStandardOutput()),
+                 standardOutputStream(), QtDebugMsg, Started);
 }
 
 void QMLInterface::onReadyReadStandardError()
 {
-    const QString chunk = m_standardErrorDecoder.decode(m_process->readAllStandardError());
-    if (chunk.isEmpty())
-        return;
-    QTextStream &stream = standardErrorStream();
-    stream << chunk;
-    stream.flush();
-    qCritical() << chunk;
-    setUpdateState(Errored);
-    setLogs(chunk);
+    forwardChunk(m_standardErrorDecoder.decode(m_process->readAllStandardError()),
+                 standardErrorStream(), QtCriticalMsg, Errored);
 }
 
 void QMLInterface::onFinished(int p_code, QProcess::ExitStatus p_status)
@@ -174,6 +159,23 @@ void QMLInterface::onFinished(int p_code, QProcess::ExitStatus p_status)
 bool QMLInterface::isRunActive() const
 {
     return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void QMLInterface::forwardChunk(const QString &p_chunk, QTextStream &p_stream,
+                                QtMsgType p_logLevel, QMLInterface::UpdateState p_state)
+{
+    // An incomplete character decodes to nothing yet; an empty chunk would clear the log.
+    if (p_chunk.isEmpty())
+        return;
+    // Flushed at once so that a reader on a pipe sees each line as it comes.
+    p_stream << p_chunk;
+    p_stream.flush();
+    if (p_logLevel == QtCriticalMsg)
+        qCritical() << p_chunk;
+    else
+        qDebug() << p_chunk;
+    setUpdateState(p_state);
+    setLogs(p_chunk);
 }
 
 void QMLInterface::failToStart(const QString &p_reason)

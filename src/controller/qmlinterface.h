@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include <QTextStream>
 
 // The update controller: runs the maintenance tool, collects its output into
 // the log, keeps the update state, and restarts the calling application when
@@ -56,6 +57,8 @@ private:
     QMLInterface() = default;
 
     bool isRunActive() const;
+    void forwardChunk(const QString &p_chunk, QTextStream &p_stream, QtMsgType p_logLevel,
+                      QMLInterface::UpdateState p_state);
     void failToStart(const QString &p_reason);
     void endRun();
     void restartCallingApplication();
