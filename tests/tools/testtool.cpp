@@ -11,6 +11,10 @@
 //   out TEXT       write TEXT to standard output in one write (C escapes: \n \t \\ \xHH)
 //   err TEXT       the same on standard error
 //   repeat N TEXT  write TEXT to standard output N times, one write each
+//   pieces N SIZE  write N pieces of SIZE bytes to standard output, one write
+//                  each, cut from a run of numbered 64-byte text lines
+//   stamp FILE     append the CLOCK_MONOTONIC time in nanoseconds and a line
+//                  break to FILE
 //   sleep MS       pause
 //   run PROGRAM [ARGUMENT...]   start PROGRAM as a child and wait for it
 //   crash          end through SIGKILL
@@ -27,6 +31,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -101,6 +106,45 @@ int runChild(const std::vector<std::string> &command)
     return status;
 }
 
+// The numbered 64-byte lines that "pieces" cuts its output from.
+class NumberedLines
+{
+public:
+    NumberedLines() : m_line("00000000 " + std::string(54, '.') + '\n') {}
+
+    void fill(std::string &piece)
+    {
+        for (char &byte : piece) {
+            byte = m_line[m_position];
+            if (++m_position == m_line.size()) {
+                m_position = 0;
+                increment();
+            }
+        }
+    }
+
+private:
+    void increment()
+    {
+        for (size_t digit = 8; digit-- > 0;) {
+            if (++m_line[digit] <= '9')
+                return;
+            m_line[digit] = '0';
+        }
+    }
+
+    std::string m_line;
+    size_t m_position = 0;
+};
+
+void appendMonotonicTime(const std::string &path)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::ofstream file(path, std::ios::app);
+    file << static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec << '\n';
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -140,6 +184,19 @@ int main(int argc, char *argv[])
             const std::string bytes = unescape(text);
             for (long index = 0; index < count; ++index)
                 writeAll(1, bytes);
+        } else if (command == "pieces") {
+            std::istringstream parts(rest);
+            long count = 0;
+            size_t size = 0;
+            parts >> count >> size;
+            NumberedLines lines;
+            std::string piece(size, ' ');
+            for (long index = 0; index < count; ++index) {
+                lines.fill(piece);
+                writeAll(1, piece);
+            }
+        } else if (command == "stamp") {
+            appendMonotonicTime(rest);
         } else if (command == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stol(rest)));
         } else if (command == "run") {
