@@ -2,9 +2,11 @@
 #include "filesystempaths.h"
 #include "launchmode.h"
 #include "modes.h"
+#include "relocation.h"
 
 #include <QByteArrayList>
 #include <QDebug>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
@@ -16,7 +18,11 @@ int main(int argc, char *argv[])
     for (int index = 1; index < argc; ++index)
         arguments << QByteArray(argv[index]);
 
-    switch (launchModeFor(arguments, directoryOf(sourcePath), directoryOf(parentPath))) {
+    const QString sourceDirectory = directoryOf(sourcePath);
+    const bool relocatedCopy = isRelocationDirectory(
+        sourceDirectory, QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+
+    switch (launchModeFor(arguments, sourceDirectory, directoryOf(parentPath), relocatedCopy)) {
     case LaunchMode::Check:
         return runCheckMode(argc, argv);
     case LaunchMode::Upgrade:

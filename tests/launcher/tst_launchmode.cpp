@@ -11,6 +11,8 @@ class TestLaunchMode : public QObject
 private slots:
     void chooses_data();
     void chooses();
+    void relocatedCopyNeverRelocates_data();
+    void relocatedCopyNeverRelocates();
 };
 
 void TestLaunchMode::chooses_data()
@@ -61,7 +63,29 @@ void TestLaunchMode::chooses()
     QFETCH(QString, parentDirectory);
     QFETCH(LaunchMode, expected);
 
-    QCOMPARE(launchModeFor(arguments, sourceDirectory, parentDirectory), expected);
+    QCOMPARE(launchModeFor(arguments, sourceDirectory, parentDirectory, false), expected);
+}
+
+void TestLaunchMode::relocatedCopyNeverRelocates_data()
+{
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<LaunchMode>("expected");
+
+    QTest::newRow("update") << QByteArrayList{"/tmp/updater-copy-AbC123/app/demo", "update"} << LaunchMode::Upgrade;
+    QTest::newRow("calling path only") << QByteArrayList{"/tmp/updater-copy-AbC123/app/demo"} << LaunchMode::None;
+}
+
+// A copy whose directory occurs in the calling application's (an installation
+// below the temporary directory) goes on as if started from outside.
+void TestLaunchMode::relocatedCopyNeverRelocates()
+{
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(LaunchMode, expected);
+
+    const QString copyDirectory = QStringLiteral("/tmp/updater-copy-AbC123");
+    const QString callingDirectory = QStringLiteral("/tmp/updater-copy-AbC123/app");
+    QCOMPARE(launchModeFor(arguments, copyDirectory, callingDirectory, false), LaunchMode::Copy);
+    QCOMPARE(launchModeFor(arguments, copyDirectory, callingDirectory, true), expected);
 }
 
 QTEST_APPLESS_MAIN(TestLaunchMode)
