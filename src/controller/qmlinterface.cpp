@@ -195,6 +195,9 @@ void QMLInterface::failToStart(const QString &p_reason)
 void QMLInterface::endRun()
 {
     m_process->close();
+    // From here the process object describes the calling application, whose
+    // failed start must leave the updater open rather than end the run again.
+    disconnect(m_process, &QProcess::errorOccurred, this, nullptr);
 
     if (m_checkOnly) {
         setUpdateState(Finished);

@@ -111,6 +111,7 @@ private slots:
     void toolThatCannotStart();
     void neverRunsAToolOutsideTheInstallation_data();
     void neverRunsAToolOutsideTheInstallation();
+    void callingApplicationThatCannotStart();
     void secondRunWhileActiveIsRefused();
     void terminateUpdate();
 
@@ -500,6 +501,21 @@ void TestQMLInterface::neverRunsAToolOutsideTheInstallation()
     QCOMPARE(Installation::calls(pathTool).size(), 0);
     QCOMPARE(Installation::calls(ownTool).size(), ownDirectoryToolRuns ? 1 : 0);
     QCOMPARE(controller->logs().contains(QStringLiteral("Cannot start the maintenance tool")), !ownDirectoryToolRuns);
+}
+
+void TestQMLInterface::callingApplicationThatCannotStart()
+{
+    Installation installation;
+    installation.addTool(QStringLiteral("out done\\n\nexit 0\n"));
+    const QString missing = installation.appDirectory() + QStringLiteral("/gone");
+    controller->setLogs(QString());
+
+    controller->checkForUpdates({QStringLiteral("updater"), missing, QStringLiteral("update")}, false);
+    // The updater stays open in Finished, with the restart text last.
+    QCOMPARE(runEventLoop(2000), NotQuit);
+    QCOMPARE(controller->updateState(), QMLInterface::Finished);
+    const QString restartText = QStringLiteral("Ready to restart %1  (Calling : %1) ").arg(missing);
+    QVERIFY2(controller->logs().endsWith(QStringLiteral("done\n") + restartText), qPrintable(controller->logs()));
 }
 
 void TestQMLInterface::secondRunWhileActiveIsRefused()
