@@ -7,8 +7,53 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// The log of a long run grows to hundreds of megabytes; faulting that in page
+// by page costs more than forwarding it. Only advice: the memory stays the
+// allocator's. The whole pages of the block are advised, so that its mapping
+// is not split and can still be grown in place.
+void adviseLargePages(const void *p_data, qsizetype p_bytes)
+{
+#ifdef Q_OS_LINUX
+    constexpr qsizetype largeBlock = 4 * 1024 * 1024;
+    if (p_bytes < largeBlock)
+        return;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr begin = quintptr(p_data) & ~(page - 1);
+    const quintptr end = (quintptr(p_data) + quintptr(p_bytes) + page - 1) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p_data);
+    Q_UNUSED(p_bytes);
+#endif
+}
+
+// Every chunk passes through buffers of its own size, several of them inside
+// Qt's logging. By default glibc hands such buffers back to the system once
+// freed and faults them in again for the next chunk, which costs more than
+// the forwarding itself; keep them instead.
+void keepChunkBuffers()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+} // namespace
 
 QMLInterface *QMLInterface::instance()
 {
@@ -66,6 +111,7 @@ void QMLInterface::checkForUpdates(QStringList p_updateArguments, bool p_checkOn
         failToStart(QStringLiteral("%1 not found in %2")
                         .arg(maintenanceToolFileName(), searchedDirectories.join(QStringLiteral(", "))));
     } else {
+        keepChunkBuffers();
         m_process->start(QIODevice::ReadWrite);
     }
     setUpdateState(Starting);
@@ -134,7 +180,10 @@ void QMLInterface::setLogs(const QString &p_logs)
     QMutexLocker locker(&m_logsMutex);
     if (p_logs.isEmpty())
         m_logs = QString();
+    const qsizetype capacity = m_logs.capacity();
     m_logs.append(p_logs);
+    if (m_logs.capacity() != capacity)
+        adviseLargePages(m_logs.constData(), m_logs.capacity() * qsizetype(sizeof(QChar)));
     emit logsChanged();
 }
 
@@ -170,10 +219,14 @@ void QMLInterface::forwardChunk(const QString &p_chunk, QTextStream &p_stream,
     // Flushed at once so that a reader on a pipe sees each line as it comes.
     p_stream << p_chunk;
     p_stream.flush();
-    if (p_logLevel == QtCriticalMsg)
-        qCritical() << p_chunk;
-    else
-        qDebug() << p_chunk;
+    // Escaping a chunk costs more than forwarding it: skip it when the line
+    // would be dropped anyway.
+    if (QLoggingCategory::defaultCategory()->isEnabled(p_logLevel)) {
+        if (p_logLevel == QtCriticalMsg)
+            qCritical() << p_chunk;
+        else
+            qDebug() << p_chunk;
+    }
     setUpdateState(p_state);
     setLogs(p_chunk);
 }
