@@ -5,8 +5,10 @@
 #include "maintenancetoollocator.h"
 #include "outputstreams.h"
 
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -15,8 +17,12 @@
 #include <malloc.h>
 #endif
 #ifdef Q_OS_LINUX
+#include <csignal>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <unistd.h>
+
+#include <vector>
 #endif
 
 namespace {
@@ -50,6 +56,48 @@ void keepChunkBuffers()
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+// Starts the program that process describes, in its working directory, as a
+// process of its own that the updater does not wait for. On Linux through
+// posix_spawn, which shares the updater's memory until the program runs:
+// QProcess forks twice, and copying the window's whole address space twice
+// made up most of the time between the tool's end and the restart.
+bool startDetached(QProcess &p_process)
+{
+#ifdef Q_OS_LINUX
+    const QByteArray program = QFile::encodeName(p_process.program());
+    QByteArrayList arguments{program};
+    for (const QString &argument : p_process.arguments())
+        arguments << QFile::encodeName(argument);
+    std::vector<char *> argv;
+    for (QByteArray &argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const QByteArray workingDirectory = QFile::encodeName(p_process.workingDirectory());
+    if (!workingDirectory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // As QProcess does: a session of its own, and SIGPIPE back to its default,
+    // since Qt ignores it in the updater once a process has been started.
+    sigset_t defaultSignals;
+    sigemptyset(&defaultSignals);
+    sigaddset(&defaultSignals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaultSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t child = 0;
+    const int result = posix_spawnp(&child, program.constData(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0;
+#else
+    return p_process.startDetached();
 #endif
 }
 
@@ -128,7 +176,7 @@ void QMLInterface::terminateUpdate()
     // application, a restart would start the maintenance tool again instead.
     if (m_checkOnly || !m_process || m_process->program() != m_callingApplication)
         return;
-    if (!m_process->startDetached())
+    if (!startDetached(*m_process))
         return;
     qDebug() << "Quitting application...";
     QCoreApplication::quit();
