@@ -14,6 +14,22 @@ ApplicationWindow {
     flags: Qt.FramelessWindowHint | Qt.WindowStaysOnTopHint
     onClosing: (close) => close.accepted = true
 
+    // Appends only what the log gained, so that a change costs what its new
+    // text costs. The log is taken whole again when it was cleared or has grown
+    // fourfold since it was last taken whole: all changes together stay linear,
+    // and the text area judges the text's size afresh (it draws a large text
+    // only where it is in view, which appending alone never turns on).
+    function showNewLogs() {
+        var logs = QMLInterface.logs;
+        if (logs.length < logView.shownLength || logs.length >= 4 * logView.wholeLength) {
+            logView.text = logs;
+            logView.wholeLength = logs.length;
+        } else {
+            logView.insert(logView.length, logs.substring(logView.shownLength));
+        }
+        logView.shownLength = logs.length;
+    }
+
     function getEndPos() {
         var ratio = 1.0 - scroller.visibleArea.heightRatio;
         var endPos = scroller.contentHeight * ratio;
@@ -61,7 +77,12 @@ ApplicationWindow {
                 clip: true
 
                 TextArea.flickable: TextArea {
-                    text: QMLInterface.logs
+                    id: logView
+                    // How much of QMLInterface.logs the view holds, and how much it
+                    // held when it last took the log whole (see showNewLogs).
+                    property int shownLength: 0
+                    property int wholeLength: 0
+                    Component.onCompleted: showNewLogs()
                     height: parent.height
                     readOnly: true
                     wrapMode: Text.Wrap
@@ -95,6 +116,9 @@ ApplicationWindow {
 
     Connections {
         target: QMLInterface
-        function onLogsChanged() { scroller.contentY = getEndPos(); }
+        function onLogsChanged() {
+            showNewLogs();
+            scroller.contentY = getEndPos();
+        }
     }
 }
