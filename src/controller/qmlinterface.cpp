@@ -48,13 +48,15 @@ void adviseLargePages(const void *p_data, qsizetype p_bytes)
 }
 
 // Every chunk passes through buffers of its own size, several of them inside
-// Qt's logging. By default glibc hands such buffers back to the system once
-// freed and faults them in again for the next chunk, which costs more than
-// the forwarding itself; keep them instead.
+// Qt's logging, and the window's reading of the log makes the next append copy
+// it. By default glibc hands such buffers back to the system once freed and
+// faults them in again for the next chunk, which costs more than the
+// forwarding itself; keep them instead, up to the largest block glibc allows
+// to come from the heap.
 void keepChunkBuffers()
 {
 #ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
 #endif
 }
