@@ -1,109 +1,17 @@
 #include "qmlinterface.h"
 
 #include "checkexitcodes.h"
+#include "detachedstart.h"
 #include "filesystempaths.h"
 #include "maintenancetoollocator.h"
+#include "memoryadvice.h"
 #include "outputstreams.h"
 
-#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <spawn.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <vector>
-#endif
-
-namespace {
-
-// The log of a long run grows to hundreds of megabytes; faulting that in page
-// by page costs more than forwarding it. Only advice: the memory stays the
-// allocator's. The whole pages of the block are advised, so that its mapping
-// is not split and can still be grown in place.
-void adviseLargePages(const void *p_data, qsizetype p_bytes)
-{
-#ifdef Q_OS_LINUX
-    constexpr qsizetype largeBlock = 4 * 1024 * 1024;
-    if (p_bytes < largeBlock)
-        return;
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr begin = quintptr(p_data) & ~(page - 1);
-    const quintptr end = (quintptr(p_data) + quintptr(p_bytes) + page - 1) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(p_data);
-    Q_UNUSED(p_bytes);
-#endif
-}
-
-// Every chunk passes through buffers of its own size, several of them inside
-// Qt's logging, and the window's reading of the log makes the next append copy
-// it. By default glibc hands such buffers back to the system once freed and
-// faults them in again for the next chunk, which costs more than the
-// forwarding itself; keep them instead, up to the largest block glibc allows
-// to come from the heap.
-void keepChunkBuffers()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
-}
-
-// Starts the program that process describes, in its working directory, as a
-// process of its own that the updater does not wait for. On Linux through
-// posix_spawn, which shares the updater's memory until the program runs:
-// QProcess forks twice, and copying the window's whole address space twice
-// made up most of the time between the tool's end and the restart.
-bool startDetached(QProcess &p_process)
-{
-#ifdef Q_OS_LINUX
-    const QByteArray program = QFile::encodeName(p_process.program());
-    QByteArrayList arguments{program};
-    for (const QString &argument : p_process.arguments())
-        arguments << QFile::encodeName(argument);
-    std::vector<char *> argv;
-    for (QByteArray &argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray workingDirectory = QFile::encodeName(p_process.workingDirectory());
-    if (!workingDirectory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory.constData());
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // As QProcess does: a session of its own, and SIGPIPE back to its default,
-    // since Qt ignores it in the updater once a process has been started.
-    sigset_t defaultSignals;
-    sigemptyset(&defaultSignals);
-    sigaddset(&defaultSignals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaultSignals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF);
-
-    pid_t child = 0;
-    const int result = posix_spawnp(&child, program.constData(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0;
-#else
-    return p_process.startDetached();
-#endif
-}
-
-} // namespace
 
 QMLInterface *QMLInterface::instance()
 {
@@ -161,7 +69,7 @@ void QMLInterface::checkForUpdates(QStringList p_updateArguments, bool p_checkOn
         failToStart(QStringLiteral("%1 not found in %2")
                         .arg(maintenanceToolFileName(), searchedDirectories.join(QStringLiteral(", "))));
     } else {
-        keepChunkBuffers();
+        keepFreedChunkBuffers();
         m_process->start(QIODevice::ReadWrite);
     }
     setUpdateState(Starting);
@@ -233,7 +141,7 @@ void QMLInterface::setLogs(const QString &p_logs)
     const qsizetype capacity = m_logs.capacity();
     m_logs.append(p_logs);
     if (m_logs.capacity() != capacity)
-        adviseLargePages(m_logs.constData(), m_logs.capacity() * qsizetype(sizeof(QChar)));
+        adviseLargeBlock(m_logs.constData(), m_logs.capacity() * qsizetype(sizeof(QChar)));
     emit logsChanged();
 }
 

@@ -112,6 +112,7 @@ private slots:
     void neverRunsAToolOutsideTheInstallation_data();
     void neverRunsAToolOutsideTheInstallation();
     void callingApplicationThatCannotStart();
+    void restartNeverSearchesThePath();
     void secondRunWhileActiveIsRefused();
     void terminateUpdate();
 
@@ -516,6 +517,31 @@ void TestQMLInterface::callingApplicationThatCannotStart()
     QCOMPARE(controller->updateState(), QMLInterface::Finished);
     const QString restartText = QStringLiteral("Ready to restart %1  (Calling : %1) ").arg(missing);
     QVERIFY2(controller->logs().endsWith(QStringLiteral("done\n") + restartText), qPrintable(controller->logs()));
+}
+
+void TestQMLInterface::restartNeverSearchesThePath()
+{
+    // A calling application given by its bare name is the one in the working
+    // directory, not whatever of that name lies first on PATH.
+    Installation installation;
+    installation.addTool(QStringLiteral("exit 0\n"));
+    QTemporaryDir onPath;
+    const QString decoy = onPath.filePath(QStringLiteral("demo"));
+    Installation::addTestTool(decoy, QStringLiteral("exit 0\n"));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(onPath.path()) + ':' + oldPath);
+    const QString oldDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(installation.appDirectory()));
+    const auto cleanUp = qScopeGuard([&] {
+        qputenv("PATH", oldPath);
+        QDir::setCurrent(oldDirectory);
+    });
+
+    controller->checkForUpdates({QStringLiteral("updater"), QStringLiteral("demo"), QStringLiteral("update")}, false);
+    QCOMPARE(runEventLoop(10000), 0);
+
+    QTRY_COMPARE(Installation::calls(installation.callingApplication()).size(), 1);
+    QCOMPARE(Installation::calls(decoy).size(), 0);
 }
 
 void TestQMLInterface::secondRunWhileActiveIsRefused()
