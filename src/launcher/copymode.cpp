@@ -4,6 +4,7 @@
 #include "relocation.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -19,7 +20,9 @@ bool runCopyMode(int &argc, char **argv, const QString &parentPath)
     const QString tempLocation = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
 
     qDebug() << "Copy Mode";
-    removeLeftoverRelocationDirectories(tempLocation);
+    // Minutes are far more than any relocation takes, so a directory that
+    // another first instance is filling right now is left alone.
+    removeLeftoverRelocationDirectories(tempLocation, QDateTime::currentDateTime().addSecs(-10 * 60));
 
     QString error;
     const QString copyDirectory = createRelocationDirectory(tempLocation, error);

@@ -33,12 +33,12 @@ bool isRelocationDirectory(const QString &directory, const QString &tempLocation
     return true;
 }
 
-void removeLeftoverRelocationDirectories(const QString &tempLocation)
+void removeLeftoverRelocationDirectories(const QString &tempLocation, const QDateTime &changedBefore)
 {
     const QFileInfoList candidates = QDir(tempLocation).entryInfoList(
         {directoryPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QFileInfo &candidate : candidates) {
-        if (isRelocationDirectory(candidate.filePath(), tempLocation))
+        if (candidate.lastModified() < changedBefore && isRelocationDirectory(candidate.filePath(), tempLocation))
             QDir(candidate.filePath()).removeRecursively();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +14,11 @@
 // permissions say so) owned by this user and closed to everyone else.
 bool isRelocationDirectory(const QString &directory, const QString &tempLocation);
 
-// Removes the relocation directories of earlier runs where they can be
-// removed; nothing else in tempLocation is touched.
-void removeLeftoverRelocationDirectories(const QString &tempLocation);
+// Removes the relocation directories of earlier runs, last changed before
+// changedBefore, where they can be removed; nothing else in tempLocation is
+// touched. Newer ones may belong to another first instance that is still
+// copying or relaunching.
+void removeLeftoverRelocationDirectories(const QString &tempLocation, const QDateTime &changedBefore);
 
 // Creates a new relocation directory in tempLocation and returns its path;
 // empty, with the reason in error, when it cannot be made.

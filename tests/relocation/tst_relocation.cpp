@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/time.h>
+
 namespace {
 
 const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -219,11 +221,20 @@ void TestRelocation::removesOnlyItsOwnLeftovers()
     const QString link = leftover + QStringLiteral("-link");
     QVERIFY(QFile::link(outside, link));
 
-    removeLeftoverRelocationDirectories(m_temp);
+    // One that another first instance has just made is not a leftover yet.
+    const QString recent = createRelocationDirectory(m_temp, error);
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &earlier : {leftover, emptyLeftover, groupReadable, otherName, file}) {
+        const QByteArray path = QFile::encodeName(earlier);
+        const struct timeval times[2] = {{anHourAgo.toSecsSinceEpoch(), 0}, {anHourAgo.toSecsSinceEpoch(), 0}};
+        QCOMPARE(utimes(path.constData(), times), 0);
+    }
+
+    removeLeftoverRelocationDirectories(m_temp, QDateTime::currentDateTime().addSecs(-600));
 
     QVERIFY(!QFileInfo::exists(leftover));
     QVERIFY(!QFileInfo::exists(emptyLeftover));
-    for (const QString &kept : {groupReadable, otherName, file, link})
+    for (const QString &kept : {recent, groupReadable, otherName, file, link})
         QVERIFY2(QFileInfo(kept).exists() || QFileInfo(kept).isSymLink(), qPrintable(kept));
     QVERIFY(QFileInfo::exists(QDir(outside).filePath(QStringLiteral("precious"))));
 }
