@@ -35,8 +35,8 @@ void QMLInterface::checkForUpdates(QStringList p_updateArguments, bool p_checkOn
     m_process = new QProcess;
     m_callingApplication = p_updateArguments.isEmpty() ? QString() : p_updateArguments.takeFirst();
     m_checkOnly = p_checkOnly;
-    m_standardOutputDecoder = QStringDecoder(QStringDecoder::Utf8);
-    m_standardErrorDecoder = QStringDecoder(QStringDecoder::Utf8);
+    m_standardOutputDecoder = Utf8StreamDecoder();
+    m_standardErrorDecoder = Utf8StreamDecoder();
 
     const QString callingDirectory = directoryOf(m_callingApplication);
     const QString installationRoot = directoryOf(m_callingApplication + QStringLiteral("/../../"));
@@ -160,6 +160,9 @@ void QMLInterface::onReadyReadStandardError()
 void QMLInterface::onFinished(int p_code, QProcess::ExitStatus p_status)
 {
     m_checkExitCode = checkExitCode(p_code, p_status);
+    // A character the tool left unfinished still shows, as a replacement character.
+    forwardChunk(m_standardOutputDecoder.finish(), standardOutputStream(), QtDebugMsg, Started);
+    forwardChunk(m_standardErrorDecoder.finish(), standardErrorStream(), QtCriticalMsg, Errored);
     endRun();
 }
 

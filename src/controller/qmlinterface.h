@@ -4,9 +4,10 @@
 #include <QObject>
 #include <QProcess>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTextStream>
+
+#include "utf8streamdecoder.h"
 
 // The update controller: runs the maintenance tool, collects its output into
 // the log, keeps the update state, and restarts the calling application when
@@ -72,7 +73,7 @@ private:
 
     // Each stream keeps its own decoder so that a character split between
     // two reads is joined instead of turned into replacement characters.
-    QStringDecoder m_standardOutputDecoder{QStringDecoder::Utf8};
-    QStringDecoder m_standardErrorDecoder{QStringDecoder::Utf8};
+    Utf8StreamDecoder m_standardOutputDecoder;
+    Utf8StreamDecoder m_standardErrorDecoder;
     int m_checkExitCode = 0;
 };

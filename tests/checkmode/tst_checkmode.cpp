@@ -65,6 +65,7 @@ class TestCheckMode : public QObject
 
 private slots:
     void forwardsBothStreamsByteForByte();
+    void unfinishedCharacterAtTheEndShows();
     void exitCode_data();
     void exitCode();
     void logChannel();
@@ -73,8 +74,8 @@ private slots:
 
 void TestCheckMode::forwardsBothStreamsByteForByte()
 {
-    // Split characters, a line without its end, an empty write, and output
-    // after a pause on both streams.
+    // Split characters, a line without its end, an empty write (which the
+    // pipe does not pass on), and output after a pause on both streams.
     Installation installation(QStringLiteral(
         "out [0] Checking for updates\\n\nerr caf\\xc3\nout \nsleep 100\nerr \\xa9\\n\nout [12] no line end\n"
         "sleep 100\nout , continued \\xe2\\x82\nsleep 100\nout \\xac\\n<?xml version=\"1.0\"?>\\n\nexit 0\n"));
@@ -84,6 +85,19 @@ void TestCheckMode::forwardsBothStreamsByteForByte()
     QCOMPARE(run.standardOutput,
              QByteArray("[0] Checking for updates\n[12] no line end, continued \xe2\x82\xac\n<?xml version=\"1.0\"?>\n"));
     QCOMPARE(run.standardError, QByteArray("caf\xc3\xa9\n"));
+    QCOMPARE(run.exitCode, 0);
+}
+
+void TestCheckMode::unfinishedCharacterAtTheEndShows()
+{
+    Installation installation(QStringLiteral("out abc\\xc3\nerr x\\xe2\\x82\nexit 0\n"));
+
+    const Run run = runCheck(installation, silent);
+
+    QCOMPARE(run.standardOutput, QByteArray("abc\xef\xbf\xbd"));
+    // However many replacement characters Qt makes of the unfinished bytes.
+    QCOMPARE(run.standardError, "x" + QString::fromUtf8("\xe2\x82").toUtf8());
+    QVERIFY(run.standardError.endsWith("\xef\xbf\xbd"));
     QCOMPARE(run.exitCode, 0);
 }
 
