@@ -5,5 +5,7 @@
 
 QString directoryOf(const QString &path)
 {
+    if (path.isEmpty())
+        return QString();
     return QFileInfo(path).absoluteDir().path();
 }

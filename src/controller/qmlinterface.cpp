@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -42,10 +43,13 @@ void QMLInterface::checkForUpdates(QStringList p_updateArguments, bool p_checkOn
     const QString installationRoot = directoryOf(m_callingApplication + QStringLiteral("/../../"));
     m_process->setWorkingDirectory(p_checkOnly ? callingDirectory : installationRoot);
 
+    // Only an absolute path locates the installation: a relative one would make
+    // the current directory, which whoever starts the updater chooses, part of it.
     // A check runs where the updater is installed, so its own directory is part of
     // the installation; an update runs from a relocated copy, whose directory is not.
+    const bool installationKnown = QFileInfo(m_callingApplication).isAbsolute();
     const QStringList searchedDirectories = maintenanceToolDirectories(
-        callingDirectory, installationRoot,
+        installationKnown ? callingDirectory : QString(), installationKnown ? installationRoot : QString(),
         p_checkOnly ? QCoreApplication::applicationDirPath() : QString());
     const QString tool = findMaintenanceTool(searchedDirectories);
     m_process->setProgram(tool.isEmpty() ? maintenanceToolFileName() : tool);
@@ -66,8 +70,11 @@ void QMLInterface::checkForUpdates(QStringList p_updateArguments, bool p_checkOn
     });
 
     if (tool.isEmpty()) {
-        failToStart(QStringLiteral("%1 not found in %2")
-                        .arg(maintenanceToolFileName(), searchedDirectories.join(QStringLiteral(", "))));
+        failToStart(searchedDirectories.isEmpty()
+                        ? QStringLiteral("%1 not searched for: the calling application's path \"%2\" is not absolute")
+                              .arg(maintenanceToolFileName(), m_callingApplication)
+                        : QStringLiteral("%1 not found in %2")
+                              .arg(maintenanceToolFileName(), searchedDirectories.join(QStringLiteral(", "))));
     } else {
         keepFreedChunkBuffers();
         m_process->start(QIODevice::ReadWrite);

@@ -113,6 +113,8 @@ private slots:
     void neverRunsAToolOutsideTheInstallation();
     void callingApplicationThatCannotStart();
     void restartNeverSearchesThePath();
+    void relativeCallingApplicationLocatesNoInstallation_data();
+    void relativeCallingApplicationLocatesNoInstallation();
     void secondRunWhileActiveIsRefused();
     void terminateUpdate();
 
@@ -542,6 +544,46 @@ void TestQMLInterface::restartNeverSearchesThePath()
 
     QTRY_COMPARE(Installation::calls(installation.callingApplication()).size(), 1);
     QCOMPARE(Installation::calls(decoy).size(), 0);
+}
+
+void TestQMLInterface::relativeCallingApplicationLocatesNoInstallation_data()
+{
+    QTest::addColumn<bool>("checkOnly");
+    QTest::addColumn<QString>("callingApplication");
+    QTest::addColumn<int>("loopResult");
+
+    QTest::newRow("check, bare name") << true << QStringLiteral("demo") << 127;
+    // As "updater check-updates" passes it: the word stands where the path should.
+    QTest::newRow("check, the word in its place") << true << QStringLiteral("check-updates") << 127;
+    QTest::newRow("check, empty") << true << QString() << 127;
+    QTest::newRow("update, bare name") << false << QStringLiteral("demo") << 0;
+}
+
+void TestQMLInterface::relativeCallingApplicationLocatesNoInstallation()
+{
+    QFETCH(bool, checkOnly);
+    QFETCH(QString, callingApplication);
+    QFETCH(int, loopResult);
+
+    // Tools planted in the current directory and the one above it, which a
+    // relative path would otherwise take for the installation.
+    Installation installation;
+    installation.addTool(QStringLiteral("exit 0\n"));
+    const QString planted = installation.appDirectory() + QStringLiteral("/maintenancetool");
+    Installation::addTestTool(planted, QStringLiteral("exit 0\n"));
+    const QString oldDirectory = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(installation.appDirectory()));
+    const auto cleanUp = qScopeGuard([&] { QDir::setCurrent(oldDirectory); });
+    controller->setLogs(QString());
+
+    const QString word = checkOnly ? QStringLiteral("check-updates") : QStringLiteral("update");
+    controller->checkForUpdates({QStringLiteral("updater"), callingApplication, word}, checkOnly);
+    QCOMPARE(runEventLoop(10000), loopResult);
+
+    QCOMPARE(Installation::calls(installation.tool()).size(), 0);
+    QCOMPARE(Installation::calls(planted).size(), 0);
+    QVERIFY2(controller->logs().contains(QStringLiteral("Cannot start the maintenance tool: ")),
+             qPrintable(controller->logs()));
 }
 
 void TestQMLInterface::secondRunWhileActiveIsRefused()
