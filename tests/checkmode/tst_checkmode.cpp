@@ -124,7 +124,7 @@ void TestCheckMode::exitCode()
 
 void TestCheckMode::logChannel()
 {
-    Installation installation(QStringLiteral("out [0] \"quoted\"\\tand tab\\n\nsleep 100\nerr oops\\n\nexit 0\n"));
+    Installation installation(QStringLiteral("out [0] \"quoted\"\\tand tab\\n\nsleep 400\nerr oops\\n\nexit 0\n"));
 
     const Run run = runCheck(installation, QString());
 

@@ -292,7 +292,7 @@ void TestQMLInterface::updateRunLogsRunsAndRestarts()
 {
     Installation installation;
     // Pauses keep the two streams' chunks in the order written.
-    installation.addTool(QStringLiteral("out first line\\n\nsleep 150\nerr a warning\\n\nsleep 150\nout last line\\n\nexit 0\n"));
+    installation.addTool(QStringLiteral("out first line\\n\nsleep 300\nerr a warning\\n\nsleep 300\nout last line\\n\nexit 0\n"));
     controller->setLogs(QString());
     QSignalSpy stateSpy(controller, &QMLInterface::updateStateChanged);
     QSignalSpy messageSpy(controller, &QMLInterface::updateStateMessageChanged);
@@ -368,8 +368,8 @@ void TestQMLInterface::forwardsSplitCharactersWhole()
     Installation installation;
     // "é" is C3 A9 and "ï" C3 AF; their bytes come in separate writes, on
     // standard output with a write that holds nothing but the first byte.
-    installation.addTool(QStringLiteral("out caf\nsleep 150\nout \\xc3\nsleep 150\nout \\xa9 ok\\n\nsleep 150\n"
-                                        "err na\\xc3\nsleep 150\nerr \\xafve\\n\nexit 0\n"));
+    installation.addTool(QStringLiteral("out caf\nsleep 300\nout \\xc3\nsleep 300\nout \\xa9 ok\\n\nsleep 300\n"
+                                        "err na\\xc3\nsleep 300\nerr \\xafve\\n\nexit 0\n"));
     controller->setLogs(QString());
     QSignalSpy logsSpy(controller, &QMLInterface::logsChanged);
 
