@@ -39,11 +39,11 @@ qsizetype incompleteTailStart(const QByteArray &bytes)
 
 QString Utf8StreamDecoder::decode(const QByteArray &bytes)
 {
-    m_pending.append(bytes);
-    const qsizetype complete = incompleteTailStart(m_pending);
-    const QString text = QString::fromUtf8(m_pending.constData(), complete);
-    m_pending.remove(0, complete);
-    return text;
+    // Shared, not copied, when nothing is held back: the usual case.
+    const QByteArray input = m_pending.isEmpty() ? bytes : m_pending + bytes;
+    const qsizetype complete = incompleteTailStart(input);
+    m_pending = input.mid(complete);
+    return QString::fromUtf8(input.constData(), complete);
 }
 
 QString Utf8StreamDecoder::finish()

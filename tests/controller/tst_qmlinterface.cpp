@@ -77,6 +77,34 @@ int runEventLoop(int safetyMs)
     return QCoreApplication::exec();
 }
 
+// Puts a directory first on PATH for as long as it lives.
+class PathPrefix
+{
+public:
+    explicit PathPrefix(const QString &directory) : m_oldPath(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(directory) + ':' + m_oldPath);
+    }
+    ~PathPrefix() { qputenv("PATH", m_oldPath); }
+
+private:
+    const QByteArray m_oldPath;
+};
+
+// Makes a directory the current one for as long as it lives.
+class CurrentDirectory
+{
+public:
+    explicit CurrentDirectory(const QString &directory) : m_oldDirectory(QDir::currentPath())
+    {
+        QDir::setCurrent(directory);
+    }
+    ~CurrentDirectory() { QDir::setCurrent(m_oldDirectory); }
+
+private:
+    const QString m_oldDirectory;
+};
+
 QList<int> states(const QSignalSpy &spy)
 {
     QList<int> result;
@@ -486,13 +514,11 @@ void TestQMLInterface::neverRunsAToolOutsideTheInstallation()
     QTemporaryDir onPath;
     const QString pathTool = onPath.filePath(QStringLiteral("maintenancetool"));
     Installation::addTestTool(pathTool, QStringLiteral("exit 0\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(onPath.path()) + ':' + oldPath);
+    const PathPrefix pathPrefix(onPath.path());
     const QString ownTool = QCoreApplication::applicationDirPath() + QStringLiteral("/maintenancetool");
     QFile::remove(ownTool);
     Installation::addTestTool(ownTool, QStringLiteral("exit 0\n"));
     const auto cleanUp = qScopeGuard([&] {
-        qputenv("PATH", oldPath);
         for (const QString &suffix : {QString(), QStringLiteral(".script"), QStringLiteral(".calls")})
             QFile::remove(ownTool + suffix);
     });
@@ -526,18 +552,11 @@ void TestQMLInterface::restartNeverSearchesThePath()
     // A calling application given by its bare name is the one in the working
     // directory, not whatever of that name lies first on PATH.
     Installation installation;
-    installation.addTool(QStringLiteral("exit 0\n"));
     QTemporaryDir onPath;
     const QString decoy = onPath.filePath(QStringLiteral("demo"));
     Installation::addTestTool(decoy, QStringLiteral("exit 0\n"));
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", QFile::encodeName(onPath.path()) + ':' + oldPath);
-    const QString oldDirectory = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(installation.appDirectory()));
-    const auto cleanUp = qScopeGuard([&] {
-        qputenv("PATH", oldPath);
-        QDir::setCurrent(oldDirectory);
-    });
+    const PathPrefix pathPrefix(onPath.path());
+    const CurrentDirectory currentDirectory(installation.appDirectory());
 
     controller->checkForUpdates({QStringLiteral("updater"), QStringLiteral("demo"), QStringLiteral("update")}, false);
     QCOMPARE(runEventLoop(10000), 0);
@@ -571,9 +590,8 @@ void TestQMLInterface::relativeCallingApplicationLocatesNoInstallation()
     installation.addTool(QStringLiteral("exit 0\n"));
     const QString planted = installation.appDirectory() + QStringLiteral("/maintenancetool");
     Installation::addTestTool(planted, QStringLiteral("exit 0\n"));
-    const QString oldDirectory = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(installation.appDirectory()));
-    const auto cleanUp = qScopeGuard([&] { QDir::setCurrent(oldDirectory); });
+    const CurrentDirectory currentDirectory(installation.appDirectory());
+    QCOMPARE(QDir::currentPath(), installation.appDirectory());
     controller->setLogs(QString());
 
     const QString word = checkOnly ? QStringLiteral("check-updates") : QStringLiteral("update");
